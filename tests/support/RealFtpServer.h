@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QMetaType>
 #include <QProcess>
 #include <QString>
@@ -10,23 +12,29 @@
 
 // A real FTP server on a free 127.0.0.1 port, serving a temporary root folder
 // to one user, for tests that must prove a whole exchange against a server we
-// did not write. Both servers come from Debian (python3-pyftpdlib, vsftpd;
-// scripts/install-deps.sh installs them).
+// did not write. All four run stock, as Debian 12 ships them: pyftpdlib
+// (python3-pyftpdlib, through scripts/pyftpdlib-server.py), and vsftpd,
+// proftpd and pure-ftpd, which conflict as packages and are therefore unpacked
+// into the build folder by scripts/install-deps.sh; each with a configuration
+// of the fixture's own.
 //
-//   RealFtpServer server(RealFtpServer::Kind::Vsftpd);
+//   RealFtpServer server(RealFtpServer::Kind::Proftpd);
 //   START_REAL_FTP_SERVER(server);           // fails under CI=true, else skips
 //   server.putFile("a.dat", "bytes");
 //   ... log in to server.host():server.port() as server.user() / server.password() ...
 //   QCOMPARE(server.fileBytes("up.dat"), expected);
-//   QVERIFY(server.commandsReceived().contains("DELE a.dat"));
+//   if (server.logsCommands())
+//       QVERIFY(server.commandsReceived().contains("DELE a.dat"));
 //
-// The root is the folder "/" the user sees. vsftpd needs root: the fixture adds
-// its system user and PAM service (prepare-vsftpd.sh) and chroots the user
-// into the temporary root. The destructor stops the server and every process
-// it started.
+// The root is the folder "/" the user sees. The three C servers need root:
+// they act as the system user tolvaneftp (prepare-ftp-account.sh adds it),
+// which owns the root and what a test puts there. Each server runs in the
+// foreground in a process group of its own; the destructor stops it and every
+// process it started, and it dies with the test process if that crashes.
 class RealFtpServer {
 public:
-    enum class Kind { Pyftpdlib, Vsftpd };
+    enum class Kind { Pyftpdlib, Vsftpd, Proftpd, PureFtpd };
+    static const QList<Kind>& allKinds();
 
     explicit RealFtpServer(Kind kind);
     ~RealFtpServer();
@@ -47,7 +55,8 @@ public:
     // test may be skipped.
     static bool mustStart();
 
-    QString name() const;
+    static QString name(Kind kind);
+    QString name() const { return name(serverKind); }
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 port() const { return listenPort; }
     QString user() const;
@@ -56,21 +65,23 @@ public:
     // ftp://user:password@127.0.0.1:port/path, for curl.
     QString url(const QString& path = QStringLiteral("/")) const;
 
-    // Files in the root, by their name there (bytes of a name as the
-    // file-system encodes them).
-    void putFile(const QString& name, const QByteArray& bytes) const;
-    bool hasFile(const QString& name) const;
-    QByteArray fileBytes(const QString& name) const;
+    // Files in the root, by the bytes of their names there (as a listing
+    // names them). A file put with a modification time carries it.
+    void putFile(const QByteArray& name, const QByteArray& bytes, const QDateTime& modified = {}) const;
+    bool hasFile(const QByteArray& name) const;
+    // "<missing>" when there is no such file.
+    QByteArray fileBytes(const QByteArray& name) const;
 
+    // pure-ftpd reports what it received only to syslog, which a test cannot
+    // read; the others keep a command log.
+    bool logsCommands() const { return serverKind != Kind::PureFtpd; }
     // Every command line the server received, in order, over all sessions;
-    // the password of PASS reads "<password>".
+    // the password of PASS reads "<password>". Empty without a command log.
     QStringList commandsReceived() const;
 
 private:
     bool startPyftpdlib();
-    bool startVsftpd();
-    bool prepareVsftpd();
-    bool runPrepareScript();
+    bool startUnpackedServer();
     bool launch(const QString& program, const QStringList& arguments);
     bool waitForGreeting();
     bool fail(const QString& why);
