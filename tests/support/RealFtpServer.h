@@ -1,22 +1,19 @@
 #pragma once
 
-#include <QByteArray>
+#include "support/FileBytes.h"
+
 #include <QDateTime>
-#include <QList>
-#include <QMetaType>
 #include <QProcess>
-#include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
-// A real FTP server on a free 127.0.0.1 port, serving a temporary root folder
-// to one user, for tests that must prove a whole exchange against a server we
+// A real FTP server on a 127.0.0.1 port, serving a temporary root folder to
+// one user, for tests that must prove a whole exchange against a server we
 // did not write. All four run stock, as Debian 12 ships them: pyftpdlib
 // (python3-pyftpdlib, through scripts/pyftpdlib-server.py), and vsftpd,
 // proftpd and pure-ftpd, which conflict as packages and are therefore unpacked
-// into the build folder by scripts/install-deps.sh; each with a configuration
-// of the fixture's own.
+// into the build folder by scripts/install-deps.sh; ftp-server.sh starts each
+// with a configuration of the fixture's own.
 //
 //   RealFtpServer server(RealFtpServer::Kind::Proftpd);
 //   START_REAL_FTP_SERVER(server);           // fails under CI=true, else skips
@@ -27,10 +24,10 @@
 //       QVERIFY(server.commandsReceived().contains("DELE a.dat"));
 //
 // The root is the folder "/" the user sees. The three C servers need root:
-// they act as the system user tolvaneftp (prepare-ftp-account.sh adds it),
-// which owns the root and what a test puts there. Each server runs in the
-// foreground in a process group of its own; the destructor stops it and every
-// process it started, and it dies with the test process if that crashes.
+// they act as the system user tolvaneftp, which owns the root and what a test
+// puts there. Each server runs in a process group of its own; the destructor
+// stops it and every process it started, and it dies with the test process if
+// that crashes.
 class RealFtpServer {
 public:
     enum class Kind { Pyftpdlib, Vsftpd, Proftpd, PureFtpd };
@@ -39,7 +36,7 @@ public:
     static QList<Kind> kindsUnderTest();
 
     explicit RealFtpServer(Kind kind);
-    ~RealFtpServer();
+    ~RealFtpServer() { stop(); }
     RealFtpServer(const RealFtpServer&) = delete;
     RealFtpServer& operator=(const RealFtpServer&) = delete;
 
@@ -55,15 +52,15 @@ public:
     QString failureReason() const { return reason; }
     // Under CI=true a server that cannot start fails the test; elsewhere the
     // test may be skipped.
-    static bool mustStart();
+    static bool mustStart() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
 
     static QString name(Kind kind);
     QString name() const { return name(serverKind); }
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 port() const { return listenPort; }
-    QString user() const;
-    QString password() const;
-    QString rootPath() const;
+    QString user() const { return QStringLiteral("tolvaneftp"); }
+    QString password() const { return QStringLiteral("Tolvane-ftp-test-1"); }
+    QString rootPath() const { return base.filePath(QStringLiteral("root")); }
     // ftp://user:password@127.0.0.1:port/path, for curl.
     QString url(const QString& path = QStringLiteral("/")) const;
 
@@ -72,7 +69,7 @@ public:
     void putFile(const QByteArray& name, const QByteArray& bytes, const QDateTime& modified = {}) const;
     bool hasFile(const QByteArray& name) const;
     // "<missing>" when there is no such file.
-    QByteArray fileBytes(const QByteArray& name) const;
+    QByteArray fileBytes(const QByteArray& name) const { return fileBytesNamed(rootPath(), name); }
 
     // pure-ftpd reports what it received only to syslog, which a test cannot
     // read; the others keep a command log.
@@ -82,11 +79,6 @@ public:
     QStringList commandsReceived() const;
 
 private:
-    bool startPyftpdlib();
-    bool startUnpackedServer();
-    bool launch(const QString& program, const QStringList& arguments);
-    bool waitForGreeting();
-    bool fail(const QString& why);
     void stop();
 
     Kind serverKind;
